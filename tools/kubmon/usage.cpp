@@ -29,6 +29,8 @@ const char* const kOverviewUsage =
     "        Soundkarten mit ihrer Nummer für Mon.ini Zeile 1\n"
     "  kubmon regeln pruefen|erklaeren EINGABE|test ZIEL [--folder ORDNER]\n"
     "        Alarmregeln in \"Alarmierung.toml\" prüfen, erklären, ein Ziel testen\n"
+    "  kubmon verlauf [--folder ORDNER] [--von DATUM] [--bis DATUM] [--ric RIC] [--kennung K] [--text WÖRTER] ...\n"
+    "        gespeicherte Empfänge suchen (\"Verlauf.sqlite\"), neueste zuerst; --import liest Tagesprotokolle ein\n"
     "  kubmon --version | --help\n"
     "\n"
     "Mit --json gibt es je Empfang ein JSON-Objekt auf einer Zeile (JSON Lines), z. B.\n"
@@ -68,7 +70,27 @@ const char* const kRunUsage =
     "  --mqtt      mqtt://[Benutzer:Passwort@]Server[:Port]/Präfix (oder mqtts://) statt \"MQTT.ini\"\n"
     "  --stille MINUTEN       melden, wenn ein Kanal so lange nichts dekodiert hat\n"
     "  --erwarte NAME=MINUTEN melden, wenn RIC, Kennung oder ZVEI-Folge NAME so lange fehlt (mehrfach)\n"
+    "  --verlauf   postgresql://BENUTZER[:PASSWORT]@HOST[:PORT]/DATENBANK: Verlauf dort statt in\n"
+    "              \"Verlauf.sqlite\" (oder \"postgresql\" in \"Verlauf.toml\")\n"
     "  --help, -h  diese Hilfe\n";
+
+const char* const kVerlaufUsage =
+    "Aufruf: kubmon verlauf [--folder ORDNER] [--von DATUM] [--bis DATUM] [--protokoll P] [--ric RIC]\n"
+    "                      [--kennung K] [--code C] [--text WÖRTER] [--kanal links|rechts] [--standort S]\n"
+    "                      [--json|--csv] [--limit N] [--verlauf postgresql://…]\n"
+    "        kubmon verlauf --import [--folder ORDNER]\n"
+    "        kubmon verlauf --statuszeiten [--kennung K] [--von DATUM] [--bis DATUM] [--json|--csv]\n"
+    "Sucht im Verlauf des Programmordners (\"Verlauf.sqlite\", oder der PostgreSQL-Datenbank aus\n"
+    "\"Verlauf.toml\"); je Empfang eine Zeile wie im Tagesprotokoll, neueste zuerst.\n"
+    "  --von, --bis  Datum \"08.12.2026\", \"08.12.2026 14:30\" oder \"2026-12-08\", \"2026-12-08T14:30\";\n"
+    "                --bis schließt den genannten Tag (die Minute) ein\n"
+    "  --protokoll   fms, zvei, pocsag, tonruf oder einsatz\n"
+    "  --kennung     FMS-Kennung, * für beliebige Zeichen (z. B. 6234*)\n"
+    "  --text        jedes Wort muss im Text vorkommen (Wortanfang genügt)\n"
+    "  --json        je Empfang ein JSON-Objekt auf einer Zeile; --csv: CSV mit Kopfzeile\n"
+    "  --limit       höchstens N Empfänge (Vorgabe 100)\n"
+    "  --import      die Tagesprotokolle in \"Logbuch\" einlesen (zweimal schadet nicht)\n"
+    "  --help, -h    diese Hilfe\n";
 
 const char* const kPageUsage =
     "Aufruf: kubmon page --folder ORDNER\n"

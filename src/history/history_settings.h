@@ -1,0 +1,27 @@
+#pragma once
+// "Verlauf.toml" in the program folder: how long the history keeps receptions and,
+// for a district, the PostgreSQL server it is kept in instead of "Verlauf.sqlite".
+//
+//   aufbewahrung_tage = 0        # 0: for ever
+//   postgresql = "postgresql://kub:geheim@leitstelle:5432/verlauf"
+//
+// A file of its own, so "Mon.ini" keeps its bytes. No file is the defaults; a fault is
+// said with line and column and the default holds.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kub {
+
+inline constexpr const char* kHistorySettingsFileName = "Verlauf.toml";
+
+struct HistorySettings {
+    int retentionDays = 0;
+    std::string postgresUrl;
+};
+
+HistorySettings parseHistorySettings(std::string_view text, std::vector<std::string>& messages);
+HistorySettings loadHistorySettings(const std::string& programFolder, std::vector<std::string>& messages);
+
+}  // namespace kub
