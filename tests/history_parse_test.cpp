@@ -6,6 +6,7 @@
 #include "history/day_log_import.h"
 #include "history/history_dates.h"
 #include "history/history_lines.h"
+#include "history/history_settings.h"
 #include "support/run_process.h"
 
 namespace {
@@ -113,9 +114,34 @@ TEST(HistoryLines, CsvKeepsFormulasAsText) {
     r.ric = "1234567";
     r.function = 3;
     r.text = "=HYPERLINK(\"x\")";
-    EXPECT_EQ(kub::historyCsvLine(r),
-              "\"08.12.2026 14:30:05\";\"POCSAG\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"1234567\";\"3\";\"\";\"\";"
-              "\"'=HYPERLINK(\"\"x\"\")\"");
+    EXPECT_EQ(kub::historyCsvLine(r), "08.12.2026 14:30:05;POCSAG;;;;;;;;;1234567;3;;;\"'=HYPERLINK(\"\"x\"\")\"\r\n");
+}
+
+// What the window writes back into "Verlauf.toml" reads as it was set, and leaves the
+// operator's comments and other lines where they were.
+TEST(HistorySettingsFile, WrittenBackKeepsEverythingElse) {
+    struct Case {
+        std::string before;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"# Verlauf der Wache\r\naufbewahrung_tage = 30 # ein Monat\r\nneu = 1\r\n", {"# Verlauf der Wache", "neu = 1"}},
+        {"postgresql = \"\"\n[anderes]\naufbewahrung_tage = 5", {"[anderes]", "aufbewahrung_tage = 5"}},
+    };
+    kub::HistorySettings wanted;
+    wanted.retentionDays = 365;
+    wanted.postgresUrl = "postgresql://kub:geheim@127.0.0.1:5432/verlauf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::string after = kub::withHistorySettings(c.before, wanted);
+        std::vector<std::string> messages;
+        const kub::HistorySettings read = kub::parseHistorySettings(after, messages);
+        EXPECT_EQ(read.retentionDays, 365);
+        EXPECT_EQ(read.postgresUrl, wanted.postgresUrl);
+        for (const auto& line : c.kept) EXPECT_NE(after.find(line), std::string::npos) << after;
+        EXPECT_EQ(kub::withHistorySettings(after, wanted), after) << "a second save changes nothing";
+    }
 }
 
 }  // namespace
