@@ -38,6 +38,7 @@ const char* const kOverviewUsage =
 
 const char* const kDecodeUsage =
     "Aufruf: kubmon decode [--folder ORDNER] [--klassisch] [--json] DATEI\n"
+    "        kubmon decode [--folder ORDNER] [--json] --sdr DATEI --sdr-rate HZ --sdr-mitte HZ --kanal ...\n"
     "        kubmon decode [--folder ORDNER] [--klassisch] [--json] - --rate HZ [--channels 1|2]\n"
     "Dekodiert eine Aufzeichnung (WAV, FLAC, …) so schnell wie möglich; je Empfang eine\n"
     "Exportzeile auf stdout.\n"
@@ -49,12 +50,21 @@ const char* const kDecodeUsage =
     "  -           Rohdaten (16 Bit, little endian) von der Standardeingabe, z. B. von rtl_fm\n"
     "  --rate      Abtastrate der Rohdaten in Hz (nur mit -)\n"
     "  --channels  1 (Vorgabe) oder 2 Kanäle der Rohdaten\n"
+    "  --sdr DATEI|-  IQ-Daten eines SDR-Sticks (.cu8, .cs16, .cf32; - : cu8 von der\n"
+    "              Standardeingabe, z. B. von rtl_sdr), dazu:\n"
+    "    --sdr-rate HZ      Abtastrate, z. B. 1024k oder 2.4M\n"
+    "    --sdr-mitte HZ     Mittenfrequenz des Sticks, z. B. 172.6M\n"
+    "    --kanal NAME=FREQ[:fms,zvei,pocsag]   ein Kanal (mehrfach); ohne: SDR-Kanaele.txt\n"
+    "                       im Programmordner\n"
+    "    --ppm N|auto       Quarzfehler des Sticks ausgleichen (auto: selbst messen)\n"
+    "    --sdr-format F     cu8, cs16 oder cf32 (Vorgabe: nach der Dateiendung)\n"
     "  --help, -h  diese Hilfe\n";
 
 const char* const kRunUsage =
     "Aufruf: kubmon run [--folder ORDNER] [--input DATEI|-] [--rate HZ] [--channels 1|2] [--takt SEKUNDEN] [--json]\n"
     "                  [--http ADRESSE:PORT [--http-key SCHLÜSSEL]] [--mqtt ADRESSE]\n"
     "                  [--stille MINUTEN] [--erwarte NAME=MINUTEN]...\n"
+    "                  [--sdr QUELLE --sdr-rate HZ --sdr-mitte HZ --kanal NAME=FREQ[:fms,zvei,pocsag]...]\n"
     "Der Monitor ohne Fenster auf einem Programmordner, eingestellt durch dessen \"Mon.ini\".\n"
     "  --folder    Programmordner (Vorgabe: wie das Fenster, siehe docs/handbuch.md)\n"
     "  --input     Aufzeichnung statt Soundkarte, in Echtzeit abgespielt; endet danach\n"
@@ -72,6 +82,11 @@ const char* const kRunUsage =
     "  --erwarte NAME=MINUTEN melden, wenn RIC, Kennung oder ZVEI-Folge NAME so lange fehlt (mehrfach)\n"
     "  --verlauf   postgresql://BENUTZER[:PASSWORT]@HOST[:PORT]/DATENBANK: Verlauf dort statt in\n"
     "              \"Verlauf.sqlite\" (oder \"postgresql\" in \"Verlauf.toml\")\n"
+    "  --sdr QUELLE  SDR-Stick statt Soundkarte, jeder --kanal für sich dekodiert:\n"
+    "              - (cu8 von der Standardeingabe), DATEI (.cu8, .cs16, .cf32),\n"
+    "              cmd:BEFEHL (z. B. cmd:rtl_sdr -f 172600000 -s 1024000 -; endet er oder\n"
+    "              liefert 5 s nichts, wird er neu gestartet) oder soapy:ARGUMENTE (SoapySDR);\n"
+    "              --sdr-rate, --sdr-mitte, --kanal, --ppm, --sdr-format wie bei kubmon decode\n"
     "  --help, -h  diese Hilfe\n";
 
 const char* const kVerlaufUsage =
