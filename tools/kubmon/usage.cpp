@@ -64,6 +64,7 @@ const char* const kRunUsage =
     "Aufruf: kubmon run [--folder ORDNER] [--input DATEI|-] [--rate HZ] [--channels 1|2] [--takt SEKUNDEN] [--json]\n"
     "                  [--http ADRESSE:PORT [--http-key SCHLÜSSEL]] [--mqtt ADRESSE]\n"
     "                  [--stille MINUTEN] [--erwarte NAME=MINUTEN]...\n"
+    "                  [--sdr QUELLE --sdr-rate HZ --sdr-mitte HZ --kanal NAME=FREQ[:fms,zvei,pocsag]...]\n"
     "Der Monitor ohne Fenster auf einem Programmordner, eingestellt durch dessen \"Mon.ini\".\n"
     "  --folder    Programmordner (Vorgabe: wie das Fenster, siehe docs/handbuch.md)\n"
     "  --input     Aufzeichnung statt Soundkarte, in Echtzeit abgespielt; endet danach\n"
@@ -81,6 +82,11 @@ const char* const kRunUsage =
     "  --erwarte NAME=MINUTEN melden, wenn RIC, Kennung oder ZVEI-Folge NAME so lange fehlt (mehrfach)\n"
     "  --verlauf   postgresql://BENUTZER[:PASSWORT]@HOST[:PORT]/DATENBANK: Verlauf dort statt in\n"
     "              \"Verlauf.sqlite\" (oder \"postgresql\" in \"Verlauf.toml\")\n"
+    "  --sdr QUELLE  SDR-Stick statt Soundkarte, jeder --kanal für sich dekodiert:\n"
+    "              - (cu8 von der Standardeingabe), DATEI (.cu8, .cs16, .cf32),\n"
+    "              cmd:BEFEHL (z. B. cmd:rtl_sdr -f 172600000 -s 1024000 -; endet er oder\n"
+    "              liefert 5 s nichts, wird er neu gestartet) oder soapy:ARGUMENTE (SoapySDR);\n"
+    "              --sdr-rate, --sdr-mitte, --kanal, --ppm, --sdr-format wie bei kubmon decode\n"
     "  --help, -h  diese Hilfe\n";
 
 const char* const kVerlaufUsage =
