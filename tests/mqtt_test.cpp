@@ -67,7 +67,6 @@ TEST(MqttSettings, FileRoundTripsAndOnlyItsOwnerMayReadIt) {
 TEST(MqttSettings, Addresses) {
     struct Case {
         const char* address;
-        bool ok;
         const char* host;
         int port;
         const char* user;
@@ -76,25 +75,21 @@ TEST(MqttSettings, Addresses) {
         bool tls;
     };
     const Case cases[] = {
-        {"mqtt://127.0.0.1/kub", true, "127.0.0.1", 1883, "", "", "kub", false},
-        {"mqtt://wache:geheim@broker:1884/kreis/wache1/", true, "broker", 1884, "wache", "geheim", "kreis/wache1", false},
-        {"mqtts://broker/kub", true, "broker", 8883, "", "", "kub", true},
-        {"mqtt://[::1]:1885/kub", true, "::1", 1885, "", "", "kub", false},
-        {"http://broker/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker", false, "", 0, "", "", "", false},
-        {"mqtt://broker:99999/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker:x/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker/kub/#", false, "", 0, "", "", "", false},
-        {"mqtt:///kub", false, "", 0, "", "", "", false},
+        {"mqtt://127.0.0.1/kub", "127.0.0.1", 1883, "", "", "kub", false},
+        {"mqtt://wache:geheim@broker:1884/kreis/wache1/", "broker", 1884, "wache", "geheim", "kreis/wache1", false},
+        {"mqtts://broker/kub", "broker", 8883, "", "", "kub", true},
+        {"mqtt://[::1]:1885/kub", "::1", 1885, "", "", "kub", false},
     };
+    for (const char* bad : {"http://broker/kub", "mqtt://broker", "mqtt://broker:99999/kub", "mqtt://broker:x/kub",
+                            "mqtt://broker/kub/#", "mqtt:///kub"}) {
+        kub::MqttSettings s;
+        const auto error = kub::applyMqttAddress(bad, s);
+        ASSERT_TRUE(error) << bad;
+        EXPECT_NE(error->find("ungültig"), std::string::npos) << bad;
+    }
     for (const auto& c : cases) {
         kub::MqttSettings s;
-        const auto error = kub::applyMqttAddress(c.address, s);
-        EXPECT_EQ(!error, c.ok) << c.address;
-        if (!c.ok) {
-            EXPECT_NE(error->find("ungültig"), std::string::npos);
-            continue;
-        }
+        ASSERT_FALSE(kub::applyMqttAddress(c.address, s)) << c.address;
         EXPECT_EQ(s.server, c.host) << c.address;
         EXPECT_EQ(s.port, c.port) << c.address;
         EXPECT_EQ(s.user, c.user) << c.address;
