@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/clock.h"
+#include "common/time_text.h"
 #include "core/headless_window.h"
 #include "core/record_json.h"
 #include "core/reception_context.h"
@@ -66,7 +67,6 @@ TEST(MqttSettings, FileRoundTripsAndOnlyItsOwnerMayReadIt) {
 TEST(MqttSettings, Addresses) {
     struct Case {
         const char* address;
-        bool ok;
         const char* host;
         int port;
         const char* user;
@@ -75,25 +75,21 @@ TEST(MqttSettings, Addresses) {
         bool tls;
     };
     const Case cases[] = {
-        {"mqtt://127.0.0.1/kub", true, "127.0.0.1", 1883, "", "", "kub", false},
-        {"mqtt://wache:geheim@broker:1884/kreis/wache1/", true, "broker", 1884, "wache", "geheim", "kreis/wache1", false},
-        {"mqtts://broker/kub", true, "broker", 8883, "", "", "kub", true},
-        {"mqtt://[::1]:1885/kub", true, "::1", 1885, "", "", "kub", false},
-        {"http://broker/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker", false, "", 0, "", "", "", false},
-        {"mqtt://broker:99999/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker:x/kub", false, "", 0, "", "", "", false},
-        {"mqtt://broker/kub/#", false, "", 0, "", "", "", false},
-        {"mqtt:///kub", false, "", 0, "", "", "", false},
+        {"mqtt://127.0.0.1/kub", "127.0.0.1", 1883, "", "", "kub", false},
+        {"mqtt://wache:geheim@broker:1884/kreis/wache1/", "broker", 1884, "wache", "geheim", "kreis/wache1", false},
+        {"mqtts://broker/kub", "broker", 8883, "", "", "kub", true},
+        {"mqtt://[::1]:1885/kub", "::1", 1885, "", "", "kub", false},
     };
+    for (const char* bad : {"http://broker/kub", "mqtt://broker", "mqtt://broker:99999/kub", "mqtt://broker:x/kub",
+                            "mqtt://broker/kub/#", "mqtt:///kub"}) {
+        kub::MqttSettings s;
+        const auto error = kub::applyMqttAddress(bad, s);
+        ASSERT_TRUE(error) << bad;
+        EXPECT_NE(error->find("ungültig"), std::string::npos) << bad;
+    }
     for (const auto& c : cases) {
         kub::MqttSettings s;
-        const auto error = kub::applyMqttAddress(c.address, s);
-        EXPECT_EQ(!error, c.ok) << c.address;
-        if (!c.ok) {
-            EXPECT_NE(error->find("ungültig"), std::string::npos);
-            continue;
-        }
+        ASSERT_FALSE(kub::applyMqttAddress(c.address, s)) << c.address;
         EXPECT_EQ(s.server, c.host) << c.address;
         EXPECT_EQ(s.port, c.port) << c.address;
         EXPECT_EQ(s.user, c.user) << c.address;
@@ -274,6 +270,26 @@ TEST_F(RemoteFixture, AnOlderStatusOfASiteDoesNotGoOntoTheBoard) {
     ASSERT_TRUE(remote.take(older));
     EXPECT_EQ(context.vehicles.vehicleTable[0].status, 3);
     EXPECT_EQ(window.rows(kub::ReceptionTable::Fms).size(), 2u);
+}
+
+// The board's minute from before this run, as its status file keeps it, against a site's
+// report now: a later minute stays, an earlier or unreadable one gives way.
+TEST_F(RemoteFixture, AStatusSetBeforeThisRunIsWeighedByItsStoredMinute) {
+    const std::pair<std::string, int> cases[] = {
+        {kub::statusTimeText(kub::toLocalTime(clock.nowSeconds() + 120)), 7},
+        {kub::statusTimeText(kub::toLocalTime(clock.nowSeconds() - 120)), 3},
+        {"kein Datum", 3},
+    };
+    for (const auto& [stored, shown] : cases) {
+        context.vehicles.vehicleTable[0].status = 7;
+        context.vehicles.vehicleTable[0].statusTime = stored;
+        kub::RemoteReception remote(context, false);
+        ReceptionRecord report = from("kreis/wache2", RecordProtocol::Fms);
+        report.status = 3;
+        remote.take(report);
+        EXPECT_EQ(context.vehicles.vehicleTable[0].status, shown) << stored;
+        clock.advance(30);
+    }
 }
 
 TEST_F(RemoteFixture, ActionsAndExportsForOtherSitesOnlyWhenSet) {
